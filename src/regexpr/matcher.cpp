@@ -1036,7 +1036,7 @@ SearchEnd Matcher::Search(const std::uint8_t* from) {
         return NoMatchFrom(from, false);
     }
     if (fastPaths && (!leadScan.Empty() || !followerScan.Empty() || !leadSetScan.Empty() ||
-                      !runEndScan.Empty() || !wayScans.empty())) {
+                      !runEndScan.Empty() || !wayScans.empty() || runBack != RunBack::kNone)) {
         return SearchByLeading(from);
     }
     const auto scan = [this](const std::uint8_t* p, int c) {
@@ -1284,7 +1284,9 @@ const std::uint8_t* Matcher::NextRunBack(const std::uint8_t* p, const std::uint8
         if (candidate >= limit) {
             return nullptr;
         }
-        if (ItemsStandAt(candidate)) {
+        // An empty run before a line's end begins no match: attempts are made only at the characters
+        // a match may begin with, and a line's end is not one of them.
+        if (ItemsStandAt(candidate) && candidate < end && InSet(startInfo.firstChars.data(), *candidate)) {
             return candidate;
         }
         p = q + 1 - runOffset;

@@ -284,6 +284,8 @@ TEST(RegexprFastPaths, LiteralsAndLineRepeatsOverALongCatalogText) {
         "7\\\\[^\\\\]+\\.txt",
         // ... or from the first of the literals that its follower may begin with
         "[^\\\\]+\\.(doc|txt)$", "\\\\[^\\\\]+(copy|file)\\d", "[^\\\\]+(x|\\.t|e3)", "\\\\[a-z]+(9|er1)\\\\",
+        // ... with nothing before the repeat, whose run the follower's characters may go on
+        "[^\\\\]*e39", "[^\\\\]+ 19\\d\\d[^\\\\]*$", "\\w*399", "[^\\\\]+$", "[a-z]+\\d\\.txt",
         // ... to items of a character each and a line's start, which may stand elsewhere in a line
         "^[a-z]\\\\[^\\\\]+$", "^.:\\\\[^\\\\]*$", "^[a-z]\\\\[^\\\\]+\\.txt", "^\\w:\\\\[^\\\\\\r\\n]+$",
         "\\\\f[a-z][^\\\\]*$", "^[^\\\\]*$.*readme",
