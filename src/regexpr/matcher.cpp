@@ -145,10 +145,11 @@ void Matcher::AnalyseShapes() {
         plainLiteral = OperandOf(literal);
         plainLiteralLength = std::strlen(reinterpret_cast<const char*>(&program[plainLiteral]));
     }
-    // The one node of the one branch a repeat of a class, as \d{4} or [a-z]+ alone.
+    // The one node of the one branch a repeat of a class, as \d{4}, [a-z]+ or .{80,} alone.
     if (program.size() > static_cast<std::size_t>(literal) && program[kFirstNode] == kAlternative &&
-        kindAt(next(kFirstNode)) == kProgramEnd && IsSimpleRepeat(program[literal]) &&
-        next(literal) == next(kFirstNode) && repeats[literal].min >= 1 &&
+        kindAt(next(kFirstNode)) == kProgramEnd &&
+        (IsSimpleRepeat(program[literal]) || shapes[literal] != kNoShape) &&
+        repeats[literal].follower == next(kFirstNode) && repeats[literal].min >= 1 &&
         OperandTakes(repeats[literal].operand, 0).has_value()) {
         plainRun = literal;
     }
@@ -311,11 +312,12 @@ void Matcher::AnalyseLiterals() {
     }
     followerScan.Assign(LeadRunFollower());
     AnalyseRunEnd();
+    // Not for a run of ., which takes the rest of a line: the follower's characters are in most lines.
     followerStandsKnown = runRepeat >= 0 && runEndItems.empty() && DescribeRepeat(runRepeat).standsKnown &&
                           DescribeRepeat(runRepeat).greedy &&
-                          OperandTakes(DescribeRepeat(runRepeat).operand, 0).has_value();
+                          OperandTakes(DescribeRepeat(runRepeat).operand, 0).has_value() &&
+                          program[DescribeRepeat(runRepeat).operand] != kAnyButLineBreak;
     AnalyseRunEndScan(leadFrequency);
-    AnalyseRunBack(leadFrequency);
     // Only a literal rarer than a line is worth finding first; when matches begin with literals or
     // known characters, only one far rarer than those, in the line that holds it.
     constexpr int kRareEnough = 100;
@@ -328,6 +330,7 @@ void Matcher::AnalyseLiterals() {
     const bool present = !worth && frequency <= kRareEnough && frequency < leadFrequency;
     presenceScan.Assign(present ? required : std::vector<LiteralString>{});
     presence = {};
+    AnalyseRunBack(leadFrequency);
     AnalyseBranches();
     constexpr int kFixedWaysBudget = 256; // nodes walked, over all the ways
     int budget = kFixedWaysBudget;
@@ -411,6 +414,11 @@ void Matcher::AnalyseRunBack(int leadFrequency) {
     }
     const Repeat& repeat = DescribeRepeat(runRepeat);
     if (repeat.max < kMaxBraces || !OperandTakes(repeat.operand, 0).has_value()) {
+        return;
+    }
+    // A run of . goes back to the start of its line, where the search by a required literal in a line
+    // makes its attempt anyway.
+    if (lineBound && !requiredScan.Empty() && program[repeat.operand] == kAnyButLineBreak) {
         return;
     }
     runBackOffset = RunBackOffset();
@@ -570,6 +578,13 @@ std::optional<bool> Matcher::OperandTakes(int operand, std::uint8_t c) const {
         return c != op[0] && c != op[1] && c != op[2];
     case kFullSet:
         return InSet(op, c);
+    case kAnyButLineBreak:
+        // A character alone, unless a paired separator's head that is not a separator itself is one
+        // only before its tail.
+        if (tables.pairHead >= 0 && !tables.lineSeparator[static_cast<std::size_t>(tables.pairHead)]) {
+            return std::nullopt;
+        }
+        return !tables.lineSeparator[c];
     default:
         return std::nullopt;
     }
@@ -1790,7 +1805,9 @@ SearchEnd Matcher::SearchPlainRun(const std::uint8_t* from) {
         }
         p += run + 1; // past the character that ends the run, which the class does not take
     }
-    return SearchEnd::kNoMatch;
+    // Attempts are made where a character the class does not take stands too, as a line break for .:
+    // they fail, and clear the groups.
+    return NoMatchFrom(from, false);
 }
 
 // A program of one branch at the top that begins with an optional item one character wide: a choice

@@ -285,14 +285,15 @@ TEST(RegexprFastPaths, LiteralsAndLineRepeatsOverALongCatalogText) {
         // ... or from the first of the literals that its follower may begin with
         "[^\\\\]+\\.(doc|txt)$", "\\\\[^\\\\]+(copy|file)\\d", "[^\\\\]+(x|\\.t|e3)", "\\\\[a-z]+(9|er1)\\\\",
         // ... with nothing before the repeat, whose run the follower's characters may go on
-        "[^\\\\]*e39", "[^\\\\]+ 19\\d\\d[^\\\\]*$", "\\w*399", "[^\\\\]+$", "[a-z]+\\d\\.txt",
+        "[^\\\\]*e39", "[^\\\\]+ 19\\d\\d[^\\\\]*$", "\\w*399", "[^\\\\]+$", "[a-z]+\\d\\.txt", ".*e39",
+        ".+9\\\\",
         // ... to items of a character each and a line's start, which may stand elsewhere in a line
         "^[a-z]\\\\[^\\\\]+$", "^.:\\\\[^\\\\]*$", "^[a-z]\\\\[^\\\\]+\\.txt", "^\\w:\\\\[^\\\\\\r\\n]+$",
         "\\\\f[a-z][^\\\\]*$", "^[^\\\\]*$.*readme",
         // ... also inside the line of a required literal
         "\\\\[^\\\\\\r\\n]*e399\\.txt", "\\\\[^\\\\\\r\\n]*\\.doc.*7\\.txt$", "\\\\[^\\\\\\r\\n]*$.*e39",
         // A repeat of a class alone
-        "\\d{2,}", "\\d{2,}?", "[a-z]{3,5}", "\\D{3}",
+        "\\d{2,}", "\\d{2,}?", "[a-z]{3,5}", "\\D{3}", ".{40,}", ".+", ".{3}", ".{2,5}?",
         // Absent literals and a required literal that spans lines with s
         "zqx", "file9999", "(\\w+\\s)+zqx", "([^\\\\]+)e399\\.txt", "(\\s|\\d)+copy", "(?s)9\\.txt.*file1\\.",
         "\\d+(?s).\\nC",
