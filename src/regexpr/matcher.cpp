@@ -349,6 +349,7 @@ void Matcher::AnalyseLiterals() {
     AnalyseLeastCount();
     AnalyseMostCount();
     AnalyseRoundNeeds();
+    AnalyseFollowerNeeds();
 }
 
 // A match whose first repeat's run the items of AnalyseRunEnd end can be found by those items, with
@@ -715,6 +716,41 @@ void Matcher::AnalyseRoundNeeds() {
     }
 }
 
+// For each greedy repeat, when a match lies in a line, the byte of the program's literals that what
+// follows the repeat holds the most of, at least twice: a run that gives back from its line's end
+// (as each .* of C:\\.*\\.*\\.*\\ does) need not try its follower past the last few of them.
+void Matcher::AnalyseFollowerNeeds() {
+    if (!lineBound) {
+        return;
+    }
+    const ByteSet bytes = LiteralBytes();
+    for (const int node : ReachableNodes(program)) {
+        if (shapes[node] == kNoShape && !IsSimpleRepeat(program[node])) {
+            continue;
+        }
+        Repeat& repeat = repeats[static_cast<std::size_t>(node)];
+        repeat.needByte = -1;
+        repeat.needCount = 0;
+        if (!repeat.greedy || repeat.onlyWay) {
+            continue; // a run that gives back nothing has its follower at its end
+        }
+        for (int c = 0; c < 256; ++c) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            if (!InSet(bytes.data(), byte)) {
+                continue;
+            }
+            const std::int32_t least = std::min<std::int32_t>(
+                LeastCountAlong(program, repeat.follower, -1, byte, tables.invertCase, tables.lineSeparator),
+                LineTail::kKept);
+            if (least >= 2 && least > repeat.needCount) {
+                repeat.needByte = c;
+                repeat.needCount = least;
+            }
+        }
+        tailKept = std::max(tailKept, static_cast<int>(repeat.needCount));
+    }
+}
+
 // Whether the rest of the line from `p` holds too few of a byte for `rounds` more rounds of `loop`
 // and what follows it. The last few of the byte in the line are kept: one attempt asks this at
 // every place a round's repeat gives back to, in the line it started in.
@@ -732,6 +768,12 @@ bool Matcher::RoundsOutOfReach(int loop, std::int32_t rounds, const std::uint8_t
         return ShortOfCount(p, end, c, static_cast<std::int32_t>(std::min<std::int64_t>(wanted, INT_MAX)),
                             breaks[0], breaks[1]) != nullptr;
     }
+    return NthLastInLine(c, static_cast<std::int32_t>(wanted), p) == nullptr;
+}
+
+// Where the `n`-th last `c` of the line stands, `n` from 1 to tailKept, when that is at `p` or after;
+// nullptr when the rest of the line from `p` holds fewer.
+const std::uint8_t* Matcher::NthLastInLine(std::uint8_t c, std::int32_t n, const std::uint8_t* p) {
     if (tail.byte != c || p < tail.from || p > tail.lineEnd) {
         const std::uint8_t* lineEnd = FindEither(p, end, breaks[0], breaks[1]);
         tail = {p, lineEnd != nullptr ? lineEnd : end, c, 0, {}};
@@ -743,7 +785,8 @@ bool Matcher::RoundsOutOfReach(int loop, std::int32_t rounds, const std::uint8_t
             tail.last[static_cast<std::size_t>(tail.found)] = q;
         }
     }
-    return wanted > tail.found || tail.last[static_cast<std::size_t>(wanted - 1)] < p;
+    const std::uint8_t* const last = n <= tail.found ? tail.last[static_cast<std::size_t>(n - 1)] : nullptr;
+    return last != nullptr && last >= p ? last : nullptr;
 }
 
 // The earliest place from `q` on where a match can start that holds a required string no earlier
@@ -2597,6 +2640,12 @@ Matcher::Step Matcher::RepeatGreedyFrom(int head, const std::uint8_t* s, std::in
             // The tries from there on are known to fail.
             none = knownFailed->from <= low;
             high = none ? low : knownFailed->from - 1;
+        }
+        if (!none && repeat.needCount > 0) {
+            const std::uint8_t* const latest =
+                NthLastInLine(static_cast<std::uint8_t>(repeat.needByte), repeat.needCount, low);
+            none = latest == nullptr;
+            high = none ? low : std::min(high, latest);
         }
         const std::uint8_t* at = none ? nullptr : lastFrom(high);
         while (at != nullptr && KnownToFail(repeat.follower, at)) {

@@ -101,6 +101,11 @@ private:
         bool standsKnown = false;
         bool onlyWay = false;
         std::array<std::uint8_t, 32> stands{};
+        // When a match lies in a line: a byte that the follower and the rest of a match hold at least
+        // `needCount` times (at most LineTail::kKept), so that the follower starts no later than the
+        // needCount-th last of it in the line; -1 for none.
+        int needByte = -1;
+        std::int32_t needCount = 0;
     };
     enum class Step { kGo, kFail, kMatch, kAborted, kExhausted };
     // A way through the program that makes no choice: characters of a set each, perhaps a greedy run of
@@ -219,7 +224,9 @@ private:
     void AnalyseLineFilter();
     void AnalyseMostCount();
     void AnalyseRoundNeeds();
+    void AnalyseFollowerNeeds();
     bool RoundsOutOfReach(int loop, std::int32_t rounds, const std::uint8_t* p);
+    const std::uint8_t* NthLastInLine(std::uint8_t c, std::int32_t n, const std::uint8_t* p);
     const std::uint8_t* EarliestStart(const std::uint8_t* q, const std::uint8_t* required) const;
     void AnalyseLiterals();
     void AnalyseRepeats(const LiteralString& prefix);

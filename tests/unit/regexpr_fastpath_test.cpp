@@ -271,6 +271,8 @@ TEST(RegexprFastPaths, LiteralsAndLineRepeatsOverALongCatalogText) {
         // Rounds that must still be made where the rest of the line holds too few of a byte for them and
         // what follows, in and out of choices
         "(.*\\\\){2}f", "(.*\\\\){2,3}?f", "(.*(\\\\|7)){2}f", "(file|(.*\\\\){2}\\w+\\.)",
+        // ... and repeats that give back from a line's end, while what follows them needs more of a byte
+        "^C:\\\\.*\\\\.*\\\\.*\\\\", "k\\\\.*\\\\.*\\\\f", "\\\\.*(9|\\\\).*\\\\", "[a-z]+\\\\.*\\\\\\w+\\.",
         // Lines ruled out as a whole: choices, classes and bounded repeats in loops of groups, and anchors
         // and word boundaries, which the look at a line lets pass
         "(a|e|i|o)+l\\d", "(\\\\[a-z]+\\d{1,2}){2}\\\\f", "(\\b\\w+ ){2}\\d{4}", "(^C:\\\\\\w+)+\\\\file3",
