@@ -1,8 +1,9 @@
-// A loop of a group, as (\\\w+){2,}\. or (\w+\\){4} or (\w+\\)+, matched in one pass where no
-// backtracking can change the outcome: each run of a class is followed only by characters outside it,
-// and a round begins only with characters that what follows the loop cannot begin with (unless the
-// count of rounds is fixed). Then the greedy way through, every run as long as it goes and every round
-// taken that can be, is the match the interpreter would find, or there is none at that start.
+// A loop of a group, as (\\\w+){2,}\. or (\w+\\){4} or (\w+\\)+, or items alone, as \w+ \w+ \w+,
+// matched in one pass where no backtracking can change the outcome: each run of a class is followed
+// only by characters outside it, and a round begins only with characters that what follows the loop
+// cannot begin with (unless the count of rounds is fixed). Then the greedy way through, every run as
+// long as it goes and every round taken that can be, is the match the interpreter would find, or there
+// is none at that start.
 #include <algorithm>
 
 #include "regexpr/matcher.h"
@@ -142,6 +143,18 @@ void Matcher::AnalyseLoopItems() {
     std::int32_t low = 0;
     std::int32_t high = 0;
     const int entry = AddLoopItems(OperandOf(kFirstNode), head);
+    if (entry >= 0 && program[entry] == kProgramEnd) {
+        // Items alone, as \w+ \w+ \w+: a match of no rounds. Only with a run before another item,
+        // which the interpreter would count and then give back from.
+        const auto run =
+            std::find_if(head.begin(), head.end(), [](const LoopItem& item) { return item.min != item.max; });
+        if (head.end() - run >= 2 && RunsKeepApart(head, {})) {
+            loopHead = std::move(head);
+            loopLow = 0;
+            loopHigh = 0;
+        }
+        return;
+    }
     const int after = entry < 0 ? -1 : AddLoopOfGroup(entry, body, group, low, high);
     const int last = after < 0 ? -1 : AddLoopItems(after, tail);
     if (last < 0 || program[last] != kProgramEnd) {

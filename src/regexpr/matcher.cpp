@@ -1377,6 +1377,9 @@ SearchEnd Matcher::AttemptAt(const std::uint8_t* p) {
     if (!fixedWays.empty()) {
         return MatchFixedWayAt(p);
     }
+    if (!loopHead.empty() && loopHigh == 0) {
+        return MatchLoopAt(p); // items alone
+    }
     if (!followerItems.empty()) {
         return MatchRunFollowerAt(p);
     }

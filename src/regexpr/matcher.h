@@ -319,7 +319,7 @@ private:
     // Or the run's follower, when its items decide the match (see AnalyseRunEnd).
     std::vector<ByteSet> followerItems;
     // A program of items, a greedy loop of a group of items, and more items, when one pass matches
-    // it (see AnalyseLoopItems); the body is empty otherwise.
+    // it (see AnalyseLoopItems); the body is empty otherwise, and for items alone, the head's.
     std::vector<LoopItem> loopHead;
     std::vector<LoopItem> loopBody;
     std::vector<LoopItem> loopTail;

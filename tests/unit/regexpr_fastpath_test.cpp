@@ -253,6 +253,8 @@ TEST(RegexprFastPaths, LiteralsAndLineRepeatsOverALongCatalogText) {
         "([a-z]+[0-9]*){2}\\\\", "(\\w+(\\\\|\\.)){3}txt", "(\\\\[a-z]+){0,2}\\d", "k(\\\\[a-z]+){1,2}",
         "(\\\\\\w{1,3}){2,}\\.", "(\\\\[a-z]*){2,}\\.", "(\\d+[a-z]?){2}", "(\\\\[a-z]+){2}\\w*",
         "(\\w+\\\\)+", "(\\\\\\w+)*\\.", "k(\\\\[a-z]+)+\\d", "(\\\\[a-z]+)*?\\d", "(\\d+\\.)+t",
+        // ... and items alone, their runs kept apart or not
+        "\\\\\\w{1,3}\\\\", "\\d{2,3}[a-z]+\\.", "[a-z]+\\d+ \\d", "[a-z]+\\w\\d", "\\w+\\d{2}\\.",
         // ... or only to where what follows them can stand, a line's end and the text's end among them
         "(\\\\[^\\\\]+){3}$", "^.*\\d{3}.*$", "(.*\\\\){3}", "[^\\\\]+(\\\\|$)", "e399[^\\\\]+(\\\\|$)",
         "(\\w+)(\\.|$)", "[a-z]+(\\d|\\.t)",
